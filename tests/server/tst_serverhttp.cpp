@@ -6,6 +6,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void rawUploads_boundedAndRefused();
     void slowSilentAndGarbledPeers_doNotStallOthers_andAreDropped();
     void demo_seedsAnEmptyDatabaseOnce();
+    void health_answersWithoutToken();
+    void schemaVersions_olderFileAdopted_newerRefused();
     void badOptions_exitWithUsage();
 
 private:
@@ -287,12 +291,63 @@ void TestServerHttp::demo_seedsAnEmptyDatabaseOnce()
     QCOMPARE(count(), seeded);
 }
 
+void TestServerHttp::health_answersWithoutToken()
+{
+    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/healthz"_s.arg(m_server.port())));
+    QNetworkReply *reply = m_network.get(request);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(WaitMs));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    reply->deleteLater();
+}
+
+void TestServerHttp::schemaVersions_olderFileAdopted_newerRefused()
+{
+    const auto prepare = [](const QString &path, const QStringList &statements) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"prepare"_s);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            for (const QString &statement : statements)
+                QVERIFY2(QSqlQuery(db).exec(statement), qPrintable(statement));
+        }
+        QSqlDatabase::removeDatabase(u"prepare"_s);
+    };
+    QTemporaryDir directory;
+
+    // A file from before versions were recorded: its rows are kept.
+    ServerProcess older;
+    older.setDatabase(directory.filePath(u"older.sqlite"_s));
+    prepare(directory.filePath(u"older.sqlite"_s),
+        { u"CREATE TABLE companies (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL,"
+          u" code TEXT NOT NULL UNIQUE)"_s,
+            u"INSERT INTO companies (nom, code) VALUES ('Ancienne', 'OLD')"_s });
+    QVERIFY2(older.start(), qPrintable(older.errorString()));
+    const Answer companies = send("GET", u"/company/list.php"_s, {}, true, &older);
+    QVERIFY(companies.body.contains("Ancienne"));
+    QCOMPARE(
+        send("POST", u"/company/create.php"_s, R"({"nom":"Neuve","code":"NEW"})", true, &older).status, 200);
+
+    // A file a newer server wrote is left alone, with a reason.
+    const QString newer = directory.filePath(u"newer.sqlite"_s);
+    prepare(newer,
+        { u"CREATE TABLE norvik_schema (version INTEGER NOT NULL)"_s,
+            u"INSERT INTO norvik_schema (version) VALUES (99)"_s });
+    QProcess refused;
+    refused.start(qEnvironmentVariable("NORVIK_SERVER_BIN"), { u"--port"_s, u"0"_s, u"--db"_s, newer });
+    QVERIFY(refused.waitForFinished(WaitMs));
+    QCOMPARE(refused.exitCode(), 1);
+    const QByteArray reason = refused.readAllStandardError();
+    QVERIFY2(reason.contains("version 99") && reason.contains("newer"), reason.constData());
+}
+
 void TestServerHttp::badOptions_exitWithUsage()
 {
     const QString program = qEnvironmentVariable("NORVIK_SERVER_BIN");
     for (const QStringList &arguments :
         { QStringList { u"--port"_s, u"http"_s }, QStringList { u"--bogus"_s }, QStringList { u"--port"_s },
-            QStringList { u"--listen"_s, u"nowhere"_s } }) {
+            QStringList { u"--listen"_s, u"nowhere"_s },
+            QStringList { u"--db"_s, u"postgresql://norvik:secret@localhost/norvik"_s } }) {
         QProcess process;
         process.start(program, arguments);
         QVERIFY(process.waitForFinished(WaitMs));
