@@ -1,17 +1,12 @@
+#include "childprocess.h"
+#include "rawpeer.h"
 #include "serverprocess.h"
+#include "testing.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTcpSocket>
-#include <QTest>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -24,45 +19,13 @@ struct Answer
     QByteArray contentType;
 };
 
-// Reads one HTTP answer from a raw socket: status line, headers, and a body of
-// the announced length. Status 0: nothing came.
-Answer readAnswer(QTcpSocket &socket)
-{
-    QByteArray data;
-    while (!data.contains("\r\n\r\n") && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(WaitMs)))
-        data += socket.readAll();
-    const qsizetype end = data.indexOf("\r\n\r\n");
-    if (end < 0)
-        return {};
-    qint64 length = 0;
-    for (const QByteArray &line : data.left(end).split('\n')) {
-        if (line.toLower().startsWith("content-length:"))
-            length = line.mid(15).trimmed().toLongLong();
-    }
-    while (data.size() < end + 4 + length && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(WaitMs)))
-        data += socket.readAll();
-    return { data.mid(9, 3).toInt(), data.mid(end + 4, length), {} };
-}
-
-QTcpSocket *connectTo(const ServerProcess &server, QObject *parent)
-{
-    auto *socket = new QTcpSocket(parent);
-    socket->connectToHost(u"127.0.0.1"_s, server.port());
-    socket->waitForConnected(WaitMs);
-    return socket;
-}
-
 // The exit status of norvik-server run with these arguments, and what it
 // wrote on stderr.
 std::pair<int, QByteArray> runServer(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(qEnvironmentVariable("NORVIK_SERVER_BIN"), arguments);
-    if (!process.waitForFinished(WaitMs))
-        return { -1, {} };
-    if (!process.readAllStandardOutput().isEmpty()) // never a ready line
-        return { -2, {} };
-    return { process.exitCode(), process.readAllStandardError() };
+    const ToolRun run = runTool(qEnvironmentVariable("NORVIK_SERVER_BIN"), arguments,
+        QProcessEnvironment::systemEnvironment(), {}, WaitMs);
+    return { run.out.isEmpty() ? run.exitCode : -2, run.err }; // -2: a ready line, never expected
 }
 
 } // namespace
@@ -74,262 +37,275 @@ class TestServerHttp : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void badRequest_refusedWithStatusAndErrorTextOnly_data();
-    void badRequest_refusedWithStatusAndErrorTextOnly();
-    void refusals_writeNothing();
-    void rawUploads_boundedAndRefused_data();
-    void rawUploads_boundedAndRefused();
-    void slowSilentAndGarbledPeers_doNotStallOthers_andAreDropped();
-    void demo_seedsAnEmptyDatabaseOnce();
-    void schemaVersions_olderFileAdopted_newerRefused();
-    void badOptions_exitWithUsage();
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+        const Answer company
+            = send("POST", u"/company/create.php"_s, "{\"nom\":\"Banc d'essai\",\"code\":\"BE\"}");
+        const qint64 companyId
+            = QJsonDocument::fromJson(company.body).object().value(u"company_id"_s).toInteger();
+        const Answer user = send("POST", u"/user/register.php"_s,
+            QJsonDocument(QJsonObject { { u"company_id"_s, companyId }, { u"poste"_s, u"X1"_s },
+                              { u"nom"_s, u"N"_s }, { u"prenom"_s, u"P"_s }, { u"telephone"_s, u""_s } })
+                .toJson());
+        m_userId = QJsonDocument::fromJson(user.body).object().value(u"user_id"_s).toInteger();
+        QVERIFY(m_userId > 0);
+    }
+
+    void badRequest_refusedWithStatusAndErrorTextOnly_data()
+    {
+        QTest::addColumn<QByteArray>("request"); // method and path
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<int>("status");
+        const QByteArray token = ServerProcess::Token;
+        // A ticket body that would be accepted, spoilt one member at a time below.
+        const auto ticket = [this](const char *member, const QJsonValue &value) {
+            QJsonObject body { { u"user_id"_s, m_userId }, { u"titre"_s, u"t"_s },
+                { u"description"_s, u"d"_s }, { u"priorite"_s, u"haute"_s },
+                { QString::fromLatin1(member), value } };
+            if (value.isUndefined())
+                body.remove(QString::fromLatin1(member));
+            return QJsonDocument(body).toJson(QJsonDocument::Compact);
+        };
+        const QByteArray create = "POST /ticket/create.php";
+        const auto row = [&](const char *name, const QByteArray &request, const QByteArray &body, int status,
+                             const QByteArray &sent = ServerProcess::Token) {
+            QTest::newRow(name) << request << body << sent << status;
+        };
+
+        row("no token", "GET /company/list.php", {}, 401, {});
+        row("wrong token on a write", create, ticket("titre", u"t"_s), 401, "not-the-token");
+        row("GET on a write", "GET /user/register.php", {}, 405);
+        row("unknown endpoint", "GET /ticket/delete.php", {}, 404);
+        row("body not JSON", create, "titre=x", 400);
+        row("body an array", create, "[1]", 400);
+        row("missing titre", create, ticket("titre", {}), 400);
+        row("user_id as text", create, ticket("user_id", QString::number(m_userId)), 400);
+        row("user_id fraction", create, ticket("user_id", 1.5), 400);
+        row("priority in capitals", create, ticket("priorite", u"HAUTE"_s), 400);
+        row("capture not Base64", create, ticket("capture_base64", u"pas du base64 !"_s), 400);
+        row("close without message", "POST /admin/close-ticket.php", R"({"ticket_id":1})", 400);
+        row("my tickets of abc", "GET /user/my-tickets.php?user_id=abc", {}, 400);
+        row("get-by-poste without company", "GET /user/get-by-poste.php?poste=X1", {}, 400);
+    }
+
+    void badRequest_refusedWithStatusAndErrorTextOnly()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, token);
+        QFETCH(int, status);
+
+        const QByteArray method = request.left(request.indexOf(' '));
+        const QString path = QString::fromLatin1(request.mid(method.size() + 1));
+        const Answer answer = send(method, path, body, nullptr, token);
+        QCOMPARE(answer.status, status);
+        QVERIFY(answer.contentType.startsWith("application/json"));
+        QJsonObject object = QJsonDocument::fromJson(answer.body).object();
+        // A refused ticket, even for want of the token, still reads as a
+        // creation answer: a failed one.
+        if (path == u"/ticket/create.php") {
+            QCOMPARE(object.take(u"success"_s), QJsonValue(false));
+            QCOMPARE(object.take(u"ticket_id"_s), QJsonValue(0));
+        }
+        // Otherwise only texts: the client reads error bodies as a map of texts.
+        QCOMPARE(object.keys(), QStringList { u"error"_s });
+        QVERIFY(!object.value(u"error"_s).toString().isEmpty());
+    }
+
+    void refusals_writeNothing()
+    {
+        const qint64 ticket
+            = QJsonDocument::fromJson(send("POST", u"/ticket/create.php"_s, ticketBody(u"normale"_s)).body)
+                  .object()
+                  .value(u"ticket_id"_s)
+                  .toInteger();
+        QVERIFY(ticket > 0);
+        const QJsonArray tickets = list(u"tickets"_s), companies = list(u"companies"_s);
+        const QByteArray close = R"({"ticket_id":)" + QByteArray::number(ticket);
+        const QByteArray refusedToken = "not-the-token";
+        QCOMPARE(send("POST", u"/admin/close-ticket.php"_s, close + "}").status, 400);
+        QCOMPARE(send("POST", u"/admin/close-ticket.php"_s, close + R"(,"close_message":"x"})", nullptr,
+                     refusedToken)
+                     .status,
+            401);
+        QCOMPARE(send("POST", u"/ticket/create.php"_s, ticketBody(u"HAUTE"_s)).status, 400);
+        QCOMPARE(
+            send("POST", u"/ticket/create.php"_s, ticketBody(u"haute"_s), nullptr, refusedToken).status, 401);
+        QCOMPARE(
+            send("POST", u"/company/create.php"_s, R"({"nom":"Refusée","code":"NO"})", nullptr, {}).status,
+            401);
+        QCOMPARE(list(u"tickets"_s), tickets);
+        QCOMPARE(list(u"companies"_s), companies);
+    }
+
+    void rawUploads_boundedAndRefused_data()
+    {
+        QTest::addColumn<QByteArray>("headers"); // after the token
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("dropped"); // not kept for the rest of an upload
+
+        const QByteArray json = "Content-Type: application/json\r\nContent-Length: ";
+        // Only the headers and a start: the answer must not wait for 32 MiB.
+        QTest::newRow("over the limit, refused from its headers") << json + "33554433"
+                                                                  << "{\"titre\":\""_ba << 413 << true;
+        // Exactly 32 MiB of a JSON object with a huge unknown member: read whole,
+        // then refused for the missing members, not for its size.
+        const qint64 size = 32LL * 1024 * 1024;
+        const QByteArray prefix = "{\"filler\":\"", suffix = "\"}";
+        QTest::newRow("at the limit, read")
+            << json + QByteArray::number(size)
+            << prefix + QByteArray(size - prefix.size() - suffix.size(), 'x') + suffix << 400 << false;
+        QTest::newRow("headers past 64 KiB")
+            << "X-Filler: "_ba + QByteArray(65 * 1024, 'h') << QByteArray() << 431 << true;
+        QTest::newRow("chunked") << "Transfer-Encoding: chunked"_ba
+                                 << "5\r\n{\"a\":\r\n"_ba << 411 << true;
+    }
+
+    void rawUploads_boundedAndRefused()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(bool, dropped);
+
+        const std::unique_ptr<QTcpSocket> socket = RawPeer::connectTo(m_server.port());
+        socket->write("POST /api/ticket/create.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-API-TOKEN: "_ba
+            + ServerProcess::Token + "\r\n" + headers + "\r\n\r\n" + body);
+        const RawPeer::Answer answer = RawPeer::readAnswer(*socket);
+        QCOMPARE(answer.status, status);
+        QVERIFY(QJsonDocument::fromJson(answer.body).object().value(u"error"_s).isString());
+        if (dropped)
+            QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, WaitMs);
+        QCOMPARE(send("GET", u"/company/list.php"_s).status, 200);
+    }
+
+    void slowSilentAndGarbledPeers_doNotStallOthers_andAreDropped()
+    {
+        ServerProcess strict({ u"--header-timeout"_s, u"1"_s, u"--idle-timeout"_s, u"2"_s });
+        QVERIFY2(strict.start(), qPrintable(strict.errorString()));
+
+        const std::unique_ptr<QTcpSocket> slow = RawPeer::connectTo(strict.port()),
+                                          silent = RawPeer::connectTo(strict.port()),
+                                          garbled = RawPeer::connectTo(strict.port());
+        slow->write("GET /api/company/list.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"); // never finished
+        garbled->write("NOT HTTP AT ALL\r\n\r\n"); // the HTTP layer answers nothing to this
+        QVERIFY(slow->waitForBytesWritten(WaitMs) && garbled->waitForBytesWritten(WaitMs));
+
+        // Meanwhile a complete request is served at once.
+        const std::unique_ptr<QTcpSocket> prompt = RawPeer::connectTo(strict.port());
+        prompt->write("GET /api/company/list.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-API-TOKEN: "_ba
+            + ServerProcess::Token + "\r\n\r\n");
+        QCOMPARE(RawPeer::readAnswer(*prompt).status, 200);
+
+        QCOMPARE(RawPeer::readAnswer(*slow).status, 408);
+        for (QTcpSocket *socket : { slow.get(), silent.get(), garbled.get() })
+            QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, WaitMs);
+    }
+
+    void demo_seedsAnEmptyDatabaseOnce()
+    {
+        ServerProcess demo({ u"--demo"_s });
+        QVERIFY2(demo.start(), qPrintable(demo.errorString()));
+        // The screens' flows read the seeded tickets themselves.
+        const auto count = [&] {
+            return std::pair { list(u"companies"_s, &demo).size(), list(u"tickets"_s, &demo).size() };
+        };
+        const auto seeded = count();
+        QCOMPARE(seeded.first, 3);
+        QVERIFY(seeded.second >= 3);
+        QVERIFY(demo.restart());
+        QCOMPARE(count(), seeded);
+    }
+
+    void schemaVersions_olderFileAdopted_newerRefused()
+    {
+        QTemporaryDir directory;
+        const auto prepare = [&](const QString &name, const QStringList &statements) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"prepare"_s);
+                db.setDatabaseName(directory.filePath(name));
+                QVERIFY(db.open());
+                for (const QString &statement : statements)
+                    QVERIFY2(QSqlQuery(db).exec(statement), qPrintable(statement));
+            }
+            QSqlDatabase::removeDatabase(u"prepare"_s);
+        };
+
+        // A file from before versions were recorded: its rows are kept.
+        prepare(u"older.sqlite"_s,
+            { u"CREATE TABLE companies (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL,"
+              u" code TEXT NOT NULL UNIQUE)"_s,
+                u"INSERT INTO companies (nom, code) VALUES ('Ancienne', 'OLD')"_s });
+        ServerProcess older;
+        older.setDatabase(directory.filePath(u"older.sqlite"_s));
+        QVERIFY2(older.start(), qPrintable(older.errorString()));
+        QVERIFY(send("GET", u"/company/list.php"_s, {}, &older).body.contains("Ancienne"));
+        QCOMPARE(
+            send("POST", u"/company/create.php"_s, R"({"nom":"Neuve","code":"NEW"})", &older).status, 200);
+
+        // A file a newer server wrote is left alone, with a reason.
+        prepare(u"newer.sqlite"_s,
+            { u"CREATE TABLE norvik_schema (version INTEGER NOT NULL)"_s,
+                u"INSERT INTO norvik_schema (version) VALUES (99)"_s });
+        const auto [status, reason]
+            = runServer({ u"--port"_s, u"0"_s, u"--db"_s, directory.filePath(u"newer.sqlite"_s) });
+        QCOMPARE(status, 1);
+        QVERIFY2(reason.contains("version 99") && reason.contains("newer"), reason.constData());
+    }
+
+    void badOptions_exitWithUsage()
+    {
+        for (const QStringList &arguments :
+            { QStringList { u"--port"_s, u"http"_s }, QStringList { u"--bogus"_s },
+                QStringList { u"--port"_s }, QStringList { u"--listen"_s, u"nowhere"_s },
+                QStringList { u"--db"_s, u"postgresql://norvik:secret@localhost/norvik"_s } }) {
+            const auto [status, reason] = runServer(arguments);
+            QCOMPARE(status, 2);
+            QVERIFY(reason.contains("Usage"));
+        }
+        // A port already taken is an error, not a silent second server.
+        QCOMPARE(
+            runServer({ u"--port"_s, QString::number(m_server.port()), u"--db"_s, m_server.dbPath() }).first,
+            1);
+    }
 
 private:
     Answer send(const QByteArray &method, const QString &path, const QByteArray &body = {},
-        const ServerProcess *server = nullptr, const QByteArray &token = ServerProcess::Token);
-    QJsonArray list(const QString &what, const ServerProcess *server = nullptr);
+        const ServerProcess *server = nullptr, const QByteArray &token = ServerProcess::Token)
+    {
+        QNetworkRequest request = (server ? server : &m_server)->request(path);
+        request.setRawHeader("X-API-TOKEN", token.isEmpty() ? QByteArray() : token); // null: none
+        QNetworkReply *reply = m_network.sendCustomRequest(request, method, body);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            finished.wait(WaitMs);
+        Answer answer { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray() };
+        reply->deleteLater();
+        return answer;
+    }
+
+    QByteArray ticketBody(const QString &priorite) const
+    {
+        return QJsonDocument(QJsonObject { { u"user_id"_s, m_userId }, { u"titre"_s, u"t"_s },
+                                 { u"description"_s, u"d"_s }, { u"priorite"_s, priorite } })
+            .toJson(QJsonDocument::Compact);
+    }
+
+    // "companies" or "tickets", as the list endpoints give them.
+    QJsonArray list(const QString &what, const ServerProcess *server = nullptr)
+    {
+        const QString path = what == u"tickets" ? u"/admin/list-tickets.php"_s : u"/company/list.php"_s;
+        return QJsonDocument::fromJson(send("GET", path, {}, server).body).object().value(what).toArray();
+    }
 
     QNetworkAccessManager m_network;
     ServerProcess m_server;
     qint64 m_userId = 0;
 };
-
-Answer TestServerHttp::send(const QByteArray &method, const QString &path, const QByteArray &body,
-    const ServerProcess *server, const QByteArray &token)
-{
-    QNetworkRequest request(QUrl((server ? server : &m_server)->apiBase() + path));
-    if (!token.isEmpty())
-        request.setRawHeader("X-API-TOKEN", token);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
-    QNetworkReply *reply = m_network.sendCustomRequest(request, method, body);
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    if (!reply->isFinished())
-        finished.wait(WaitMs);
-    Answer answer { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
-        reply->header(QNetworkRequest::ContentTypeHeader).toByteArray() };
-    reply->deleteLater();
-    return answer;
-}
-
-// "companies" or "tickets", as the list endpoints give them.
-QJsonArray TestServerHttp::list(const QString &what, const ServerProcess *server)
-{
-    const QString path = what == u"tickets" ? u"/admin/list-tickets.php"_s : u"/company/list.php"_s;
-    return QJsonDocument::fromJson(send("GET", path, {}, server).body).object().value(what).toArray();
-}
-
-void TestServerHttp::initTestCase()
-{
-    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
-    const Answer company = send("POST", u"/company/create.php"_s, R"({"nom":"Banc d'essai","code":"BE"})");
-    const qint64 companyId
-        = QJsonDocument::fromJson(company.body).object().value(u"company_id"_s).toInteger();
-    const Answer user = send("POST", u"/user/register.php"_s,
-        QJsonDocument(QJsonObject { { u"company_id"_s, companyId }, { u"poste"_s, u"X1"_s },
-                          { u"nom"_s, u"N"_s }, { u"prenom"_s, u"P"_s }, { u"telephone"_s, u""_s } })
-            .toJson());
-    m_userId = QJsonDocument::fromJson(user.body).object().value(u"user_id"_s).toInteger();
-    QVERIFY(m_userId > 0);
-}
-
-void TestServerHttp::badRequest_refusedWithStatusAndErrorTextOnly_data()
-{
-    QTest::addColumn<QByteArray>("request"); // method and path
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QByteArray>("token");
-    QTest::addColumn<int>("status");
-    const QByteArray token = ServerProcess::Token;
-    // A ticket body that would be accepted, spoilt one member at a time below.
-    const auto ticket = [this](const char *member, const QJsonValue &value) {
-        QJsonObject body { { u"user_id"_s, m_userId }, { u"titre"_s, u"t"_s }, { u"description"_s, u"d"_s },
-            { u"priorite"_s, u"haute"_s }, { QString::fromLatin1(member), value } };
-        if (value.isUndefined())
-            body.remove(QString::fromLatin1(member));
-        return QJsonDocument(body).toJson(QJsonDocument::Compact);
-    };
-    const QByteArray create = "POST /ticket/create.php";
-    const auto row = [&](const char *name, const QByteArray &request, const QByteArray &body, int status,
-                         const QByteArray &sent = ServerProcess::Token) {
-        QTest::newRow(name) << request << body << sent << status;
-    };
-
-    row("no token", "GET /company/list.php", {}, 401, {});
-    row("wrong token on a write", create, ticket("titre", u"t"_s), 401, "not-the-token");
-    row("GET on a write", "GET /user/register.php", {}, 405);
-    row("unknown endpoint", "GET /ticket/delete.php", {}, 404);
-    row("body not JSON", create, "titre=x", 400);
-    row("body an array", create, "[1]", 400);
-    row("missing titre", create, ticket("titre", {}), 400);
-    row("user_id as text", create, ticket("user_id", QString::number(m_userId)), 400);
-    row("user_id fraction", create, ticket("user_id", 1.5), 400);
-    row("priority in capitals", create, ticket("priorite", u"HAUTE"_s), 400);
-    row("capture not Base64", create, ticket("capture_base64", u"pas du base64 !"_s), 400);
-    row("close without message", "POST /admin/close-ticket.php", R"({"ticket_id":1})", 400);
-    row("my tickets of abc", "GET /user/my-tickets.php?user_id=abc", {}, 400);
-    row("get-by-poste without company", "GET /user/get-by-poste.php?poste=X1", {}, 400);
-}
-
-void TestServerHttp::badRequest_refusedWithStatusAndErrorTextOnly()
-{
-    QFETCH(QByteArray, request);
-    QFETCH(QByteArray, body);
-    QFETCH(QByteArray, token);
-    QFETCH(int, status);
-
-    const QByteArray method = request.left(request.indexOf(' '));
-    const QString path = QString::fromLatin1(request.mid(method.size() + 1));
-    const Answer answer = send(method, path, body, nullptr, token);
-    QCOMPARE(answer.status, status);
-    QVERIFY(answer.contentType.startsWith("application/json"));
-    QJsonObject object = QJsonDocument::fromJson(answer.body).object();
-    // A refused ticket, even for want of the token, still reads as a
-    // creation answer: a failed one.
-    if (path == u"/ticket/create.php") {
-        QCOMPARE(object.take(u"success"_s), QJsonValue(false));
-        QCOMPARE(object.take(u"ticket_id"_s), QJsonValue(0));
-    }
-    // Otherwise only texts: the client reads error bodies as a map of texts.
-    QCOMPARE(object.keys(), QStringList { u"error"_s });
-    QVERIFY(!object.value(u"error"_s).toString().isEmpty());
-}
-
-void TestServerHttp::refusals_writeNothing()
-{
-    QCOMPARE(list(u"tickets"_s).size(), 0);
-    QCOMPARE(list(u"companies"_s).size(), 1);
-}
-
-void TestServerHttp::rawUploads_boundedAndRefused_data()
-{
-    QTest::addColumn<QByteArray>("headers"); // after the token
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<bool>("dropped"); // not kept for the rest of an upload
-
-    const QByteArray json = "Content-Type: application/json\r\nContent-Length: ";
-    // Only the headers and a start: the answer must not wait for 32 MiB.
-    QTest::newRow("over the limit, refused from its headers") << json + "33554433"
-                                                              << "{\"titre\":\""_ba << 413 << true;
-    // Exactly 32 MiB of a JSON object with a huge unknown member: read whole,
-    // then refused for the missing members, not for its size.
-    const qint64 size = 32LL * 1024 * 1024;
-    const QByteArray prefix = "{\"filler\":\"", suffix = "\"}";
-    QTest::newRow("at the limit, read")
-        << json + QByteArray::number(size)
-        << prefix + QByteArray(size - prefix.size() - suffix.size(), 'x') + suffix << 400 << false;
-    QTest::newRow("headers past 64 KiB")
-        << "X-Filler: "_ba + QByteArray(65 * 1024, 'h') << QByteArray() << 431 << true;
-    QTest::newRow("chunked") << "Transfer-Encoding: chunked"_ba
-                             << "5\r\n{\"a\":\r\n"_ba << 411 << true;
-}
-
-void TestServerHttp::rawUploads_boundedAndRefused()
-{
-    QFETCH(QByteArray, headers);
-    QFETCH(QByteArray, body);
-    QFETCH(int, status);
-    QFETCH(bool, dropped);
-
-    QTcpSocket *socket = connectTo(m_server, this);
-    socket->write("POST /api/ticket/create.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-API-TOKEN: "_ba
-        + ServerProcess::Token + "\r\n" + headers + "\r\n\r\n" + body);
-    const Answer answer = readAnswer(*socket);
-    QCOMPARE(answer.status, status);
-    QVERIFY(QJsonDocument::fromJson(answer.body).object().value(u"error"_s).isString());
-    if (dropped)
-        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, WaitMs);
-    QCOMPARE(send("GET", u"/company/list.php"_s).status, 200);
-    delete socket;
-}
-
-void TestServerHttp::slowSilentAndGarbledPeers_doNotStallOthers_andAreDropped()
-{
-    ServerProcess strict({ u"--header-timeout"_s, u"1"_s, u"--idle-timeout"_s, u"2"_s });
-    QVERIFY2(strict.start(), qPrintable(strict.errorString()));
-
-    QTcpSocket *slow = connectTo(strict, this), *silent = connectTo(strict, this),
-               *garbled = connectTo(strict, this);
-    slow->write("GET /api/company/list.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"); // never finished
-    garbled->write("NOT HTTP AT ALL\r\n\r\n"); // the HTTP layer answers nothing to this
-    QVERIFY(slow->waitForBytesWritten(WaitMs) && garbled->waitForBytesWritten(WaitMs));
-
-    // Meanwhile a complete request is served at once.
-    QTcpSocket *prompt = connectTo(strict, this);
-    prompt->write("GET /api/company/list.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-API-TOKEN: "_ba
-        + ServerProcess::Token + "\r\n\r\n");
-    QCOMPARE(readAnswer(*prompt).status, 200);
-
-    QCOMPARE(readAnswer(*slow).status, 408);
-    for (QTcpSocket *socket : { slow, silent, garbled })
-        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, WaitMs);
-    qDeleteAll(QList { slow, silent, garbled, prompt });
-}
-
-void TestServerHttp::demo_seedsAnEmptyDatabaseOnce()
-{
-    ServerProcess demo({ u"--demo"_s });
-    QVERIFY2(demo.start(), qPrintable(demo.errorString()));
-    // The screens' flows read the seeded tickets themselves.
-    const auto count = [&] {
-        return std::pair { list(u"companies"_s, &demo).size(), list(u"tickets"_s, &demo).size() };
-    };
-    const auto seeded = count();
-    QCOMPARE(seeded.first, 3);
-    QVERIFY(seeded.second >= 3);
-    QVERIFY(demo.restart());
-    QCOMPARE(count(), seeded);
-}
-
-void TestServerHttp::schemaVersions_olderFileAdopted_newerRefused()
-{
-    QTemporaryDir directory;
-    const auto prepare = [&](const QString &name, const QStringList &statements) {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"prepare"_s);
-            db.setDatabaseName(directory.filePath(name));
-            QVERIFY(db.open());
-            for (const QString &statement : statements)
-                QVERIFY2(QSqlQuery(db).exec(statement), qPrintable(statement));
-        }
-        QSqlDatabase::removeDatabase(u"prepare"_s);
-    };
-
-    // A file from before versions were recorded: its rows are kept.
-    prepare(u"older.sqlite"_s,
-        { u"CREATE TABLE companies (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL,"
-          u" code TEXT NOT NULL UNIQUE)"_s,
-            u"INSERT INTO companies (nom, code) VALUES ('Ancienne', 'OLD')"_s });
-    ServerProcess older;
-    older.setDatabase(directory.filePath(u"older.sqlite"_s));
-    QVERIFY2(older.start(), qPrintable(older.errorString()));
-    QVERIFY(send("GET", u"/company/list.php"_s, {}, &older).body.contains("Ancienne"));
-    QCOMPARE(send("POST", u"/company/create.php"_s, R"({"nom":"Neuve","code":"NEW"})", &older).status, 200);
-
-    // A file a newer server wrote is left alone, with a reason.
-    prepare(u"newer.sqlite"_s,
-        { u"CREATE TABLE norvik_schema (version INTEGER NOT NULL)"_s,
-            u"INSERT INTO norvik_schema (version) VALUES (99)"_s });
-    const auto [status, reason]
-        = runServer({ u"--port"_s, u"0"_s, u"--db"_s, directory.filePath(u"newer.sqlite"_s) });
-    QCOMPARE(status, 1);
-    QVERIFY2(reason.contains("version 99") && reason.contains("newer"), reason.constData());
-}
-
-void TestServerHttp::badOptions_exitWithUsage()
-{
-    for (const QStringList &arguments :
-        { QStringList { u"--port"_s, u"http"_s }, QStringList { u"--bogus"_s }, QStringList { u"--port"_s },
-            QStringList { u"--listen"_s, u"nowhere"_s },
-            QStringList { u"--db"_s, u"postgresql://norvik:secret@localhost/norvik"_s } }) {
-        const auto [status, reason] = runServer(arguments);
-        QCOMPARE(status, 2);
-        QVERIFY(reason.contains("Usage"));
-    }
-    // A port already taken is an error, not a silent second server.
-    QCOMPARE(
-        runServer({ u"--port"_s, QString::number(m_server.port()), u"--db"_s, m_server.dbPath() }).first, 1);
-}
 
 QTEST_GUILESS_MAIN(TestServerHttp)
 #include "tst_serverhttp.moc"
